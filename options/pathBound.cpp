@@ -634,6 +634,8 @@ bool keepShortestTree(Graph& g, PathBoundScratch& s) {
 // bound. again: the lists are as the last walk left them (only in changed
 // since), so that only the nodes it met need clearing: a walk after a move
 // then costs the tree's size, not the graph's.
+void finishWalk(PathBoundScratch& s, bool reset = false);
+
 void walkTree(Graph& g, PathBoundScratch& s, bool again = false) {
   size_t n = g.nodes();
   if (again) {
@@ -711,16 +713,29 @@ void walkTree(Graph& g, PathBoundScratch& s, bool again = false) {
       stack.push_back(v);
     }
   }
-  // The walk's places in its order, for nearRest's scans to stream.
+  finishWalk(s);
+}
+
+// The end of a walk, its order, parents and lengths set: the places in the
+// order, for nearRest's scans to stream; the slack of every node (own and
+// slack infinite on entry, unless reset).
+void finishWalk(PathBoundScratch& s, bool reset) {
   s.orderX.resize(s.order.size());
   s.orderY.resize(s.order.size());
   {
-    const RoutePoint* at = g.plan.nodes.data();
+    const RoutePoint* at = s.plan.nodes.data();
     float* x = s.orderX.data();
     float* y = s.orderY.data();
+    double* slack = s.slack.data();
+    double* own = s.own.data();
     for (size_t q = 0; q < s.order.size(); ++q) {
-      x[q] = at[s.order[q]].x;
-      y[q] = at[s.order[q]].y;
+      int u = s.order[q];
+      x[q] = at[u].x;
+      y[q] = at[u].y;
+      if (reset) {
+        slack[u] = kInf;
+        own[u] = -kInf;
+      }
     }
   }
   for (size_t i = 1; i < s.pinNode.size(); ++i) {
@@ -735,6 +750,128 @@ void walkTree(Graph& g, PathBoundScratch& s, bool again = false) {
       s.slack[s.parent[*it]] = std::min(s.slack[s.parent[*it]], s.slack[*it]);
     }
   }
+}
+
+// walkTree's lists after a move, as walkTree would leave them, in the
+// tree's size but without its walk: the branch from top (whose foot was a)
+// down to v went, and v now hangs from w by the way search found back from
+// w. The new order is the old one with top's subtree taken out and the way
+// with v's subtree put in where a walk meets it among w's children; the
+// lengths along the moved part are summed afresh, in the walk's order, so
+// they are the walk's to the bit. False, nothing changed, where the way
+// does not join the tree as a path (then walkTree must walk it).
+bool walkAfterMove(PathBoundScratch& s, int v, int top, int a, int w) {
+  const int* start = s.start.data();
+  const PathArc* arcs = s.arcs.data();
+  const char* in = s.in.data();
+  // The way's nodes from w's side down to v, each with the piece above it.
+  std::vector<int>& way = s.wayNodes;
+  way.clear();
+  for (int u = w; s.viaReach[u] >= 0;) {
+    int k = s.viaReach[u];
+    auto [x, y] = s.plan.pieces[k];
+    u = x == u ? y : x;
+    way.push_back(u);
+  }
+  if (way.empty() || way.back() != v) {
+    return false;
+  }
+  auto inDegree = [&](int u) {
+    int d = 0;
+    for (int e = start[u]; e < start[u + 1]; ++e) {
+      d += in[arcs[e].piece] != 0;
+    }
+    return d;
+  };
+  for (size_t i = 0; i + 1 < way.size(); ++i) {
+    if (inDegree(way[i]) != 2) {
+      return false;
+    }
+  }
+  int topLo = s.enter[top], topHi = s.leave[top];
+  int inLo = s.enter[v], inHi = s.leave[v];
+  int gone = topHi - topLo;
+  int added = static_cast<int>(way.size()) - 1 + (inHi - inLo);
+  // Where the walk meets the way: after w's children whose steps come
+  // before the way's first piece.
+  int at = s.enter[w] + 1;
+  int firstPiece = s.viaReach[w];
+  for (int e = start[w]; e < start[w + 1]; ++e) {
+    int k = arcs[e].piece, t = arcs[e].to;
+    if (k == firstPiece) {
+      break;
+    }
+    if (in[k] && t != s.parent[w]) {
+      at = s.leave[t];
+    }
+  }
+  // Sizes as leave - enter, the old enters still in place.
+  for (int u = a; u >= 0; u = s.parent[u]) {
+    s.leave[u] -= gone;
+  }
+  for (int u = w; u >= 0; u = s.parent[u]) {
+    s.leave[u] += added;
+  }
+  std::vector<int>& order = s.reorder;
+  order.clear();
+  auto copy = [&](int lo, int hi) {
+    order.insert(order.end(), s.order.begin() + lo, s.order.begin() + hi);
+  };
+  auto putWay = [&] {
+    order.insert(order.end(), way.begin(), way.end() - 1);
+    copy(inLo, inHi);
+  };
+  if (at <= topLo) {
+    copy(0, at);
+    putWay();
+    copy(at, topLo);
+  } else {
+    copy(0, topLo);
+    copy(topHi, at);
+    putWay();
+  }
+  copy(std::max(at, topHi), static_cast<int>(s.order.size()));
+  // The branch's points leave the tree; those the way passes join it again.
+  for (int q = topLo; q < inLo; ++q) {
+    int u = s.order[q];
+    s.parent[u] = s.via[u] = s.enter[u] = s.leave[u] = -1;
+    s.along[u] = s.slack[u] = kInf;
+    s.own[u] = -kInf;
+    s.degree[u] = 0;
+    s.onTree[u] = 0;
+  }
+  for (size_t i = 0, m = way.size(); i + 1 < m; ++i) {
+    int u = way[i];
+    s.parent[u] = i == 0 ? w : way[i - 1];
+    s.enter[u] = 0;
+    s.leave[u] = static_cast<int>(m - 1 - i) + (inHi - inLo);
+    s.degree[u] = 2;
+    s.onTree[u] = 1;
+  }
+  s.parent[v] = way.size() > 1 ? way[way.size() - 2] : w;
+  // via[u] is the piece to u's parent: the one search took back from it.
+  for (size_t i = 0; i < way.size(); ++i) {
+    s.via[way[i]] = s.viaReach[s.parent[way[i]]];
+  }
+  s.order.swap(order);
+  // Before the first place changed, every node keeps its enter.
+  int moved = at <= topLo ? at : at - gone;
+  for (int q = std::min(at, topLo), n = static_cast<int>(s.order.size()); q < n;
+       ++q) {
+    int u = s.order[q];
+    int size = s.leave[u] - s.enter[u];
+    s.enter[u] = q;
+    s.leave[u] = q + size;
+  }
+  for (int q = moved; q < moved + added; ++q) {
+    int u = s.order[q];
+    s.along[u] = s.along[s.parent[u]] + s.pieceLen[s.via[u]];
+  }
+  for (int u : {v, w, a}) {
+    s.degree[u] = inDegree(u);
+  }
+  finishWalk(s, true);
+  return true;
 }
 
 // For each node x of the subtree below v, as walkTree left it: need[x],
@@ -1056,7 +1193,7 @@ bool moveBranches(Graph& g, PathBoundScratch& s, bool fromAny, bool& walked) {
     g.takeWay(w);
     moved = true;
     ++s.treeNumber;
-    if (walked) {
+    if (walked && !(s.walkAfterMoves && walkAfterMove(s, v, top, a, w))) {
       walkTree(g, s, true);
     }
   }

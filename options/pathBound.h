@@ -49,6 +49,8 @@ struct PathBoundScratch {
   std::vector<float> orderX, orderY;
   std::vector<int> pinNode, start, via, parent, order, touched, viaReach, enter,
       leave, degree, stack, candidates, walk;
+  // A move's way, and the walk's order as it is rebuilt after the move.
+  std::vector<int> wayNodes, reorder;
   std::vector<double> pieceLen;
   // The moves' re-rooting: each node's worst excess over its bound from it.
   std::vector<double> own, need, childTop, childNext;
@@ -72,6 +74,9 @@ struct PathBoundScratch {
   // Whether keepsRectilinearBound walks few wires without planning them
   // (false: always planned, for tests to compare).
   bool fewWires = true;
+  // Whether a move's tree is walked only where the move changed it (false:
+  // walked whole, for tests to compare).
+  bool walkAfterMoves = true;
 };
 
 // A tree whose every pin lies, along it from the first pin, within

@@ -200,13 +200,15 @@ TEST(PathBoundGraphTest, SmallNetsComeCleanAndInBound) {
 }
 
 // Nets of 5 to 60 pins among obstacles, at efforts 1 and 2: a move's search
-// skipped where no point of the tree lies near enough by straight distance
-// leaves every tree as the searches themselves do.
-TEST(PathBoundGraphTest, StraightTestKeepsTheTrees) {
+// skipped where no point of the tree lies near enough by straight distance,
+// and the tree walked after a move only where it changed, leave every tree
+// as the searches and whole walks themselves do.
+TEST(PathBoundGraphTest, ShortcutsKeepTheTrees) {
   std::mt19937 rng(31);
   std::uniform_int_distribution<int> at(0, 400), side(10, 80), count(5, 60);
   PathBoundScratch fast, slow;
   slow.straightTest = false;
+  slow.walkAfterMoves = false;
   int reshaped = 0;
   for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
