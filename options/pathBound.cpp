@@ -107,6 +107,155 @@ void addRoute(std::vector<Wire>& wires, const std::vector<RoutePoint>& pts) {
 // and the pins' nodes. Searches over it run on the scratch's heap, resetting
 // only the nodes they touched, so that a small search in a large graph
 // stays small.
+// Whether a search by buckets suits steps of these lengths on n nodes: a
+// bucket a quarter of the shortest step wide, so that a step from a node
+// always lands two buckets or more beyond it (with room for rounding) and
+// a bucket's nodes are final when it is reached; the buckets ahead (at most
+// the longest step's span) go round one ring, which must not be long for
+// the graph.
+bool bucketsFit(double shortest, double longest, size_t n) {
+  double width = shortest / 4;
+  return width > 0 && longest / width < 8.0 * n + 4096;
+}
+
+// A search from root without a heap, where bucketsFit: along (infinite on
+// entry but at the nodes it has yet to meet) takes each node's length; the
+// nodes are settled in the order of (length, node), as the heap pops them,
+// and each takes the least of its neighbours' sums, as there. steps(u,
+// relax) calls relax(v, length) for each step from u; settled(u) is told of
+// each node in that order, after its steps, and stops the search by
+// returning true. A node's lengths only fall, each pushed once: at most
+// `most` entries (one per step and the root's). The ring's filled buckets
+// are marked in a bit per bucket. False, along unfinished, where a length
+// would leave the exact range of the bucket numbers.
+template <class Steps, class Settled>
+bool searchByBuckets(PathBoundScratch& s,
+                     int root,
+                     double shortest,
+                     double longest,
+                     size_t most,
+                     double* along,
+                     Steps steps,
+                     Settled settled) {
+  double width = shortest / 4;
+  size_t ring = 64;
+  while (ring < longest / width + 8) {
+    ring *= 2;
+  }
+  // A search that ends with its buckets spent leaves every head -1 and
+  // every bit clear (one that stops early clears them): only grown.
+  if (s.bucketHead.size() < ring) {
+    s.bucketHead.assign(ring, -1);
+    s.bucketBits.assign(ring / 64, 0);
+  }
+  s.bucketNext.resize(std::max(s.bucketNext.size(), most));
+  s.bucketNode.resize(std::max(s.bucketNode.size(), most));
+  s.bucketLength.resize(std::max(s.bucketLength.size(), most));
+  int* head = s.bucketHead.data();
+  uint64_t* bits = s.bucketBits.data();
+  int* next = s.bucketNext.data();
+  int* entry = s.bucketNode.data();
+  double* at = s.bucketLength.data();
+  std::vector<int>& batch = s.bucketBatch;
+  const double kExact = 4e15;  // bucket numbers held exactly in a double
+  bool exact = true;
+  int entries = 0;
+  auto push = [&](int v, double d) {
+    double q = d / width;
+    exact = exact && q < kExact;
+    // Through a signed number: q is below kExact, and the unsigned
+    // conversion costs branches.
+    size_t b =
+        exact ? static_cast<size_t>(static_cast<int64_t>(q)) & (ring - 1) : 0;
+    next[entries] = head[b];
+    entry[entries] = v;
+    at[entries] = d;
+    head[b] = entries++;
+    bits[b / 64] |= uint64_t{1} << (b % 64);
+  };
+  along[root] = 0;
+  push(root, 0);
+  size_t pending = 1;
+  size_t cur = 0;
+  // Whether the search stops there.
+  auto settle = [&](int u) {
+    double d = along[u];
+    steps(u, [&](int v, double len) {
+      double nd = d + len;
+      if (nd < along[v]) {
+        along[v] = nd;
+        push(v, nd);
+        ++pending;
+      }
+    });
+    return settled(u);
+  };
+  bool stopped = false;
+  while (pending > 0 && exact) {
+    // The next filled bucket from cur round the ring.
+    size_t w = cur / 64;
+    uint64_t word = bits[w] & (~uint64_t{0} << (cur % 64));
+    while (word == 0) {
+      w = (w + 1) & (ring / 64 - 1);
+      word = bits[w];
+    }
+    cur = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+    bits[w] &= ~(uint64_t{1} << (cur % 64));
+    // Most buckets hold one entry: no order to find.
+    if (int e = head[cur]; next[e] < 0) {
+      head[cur] = -1;
+      --pending;
+      int u = entry[e];
+      // A node's lengths only fall, each pushed once: one entry holds
+      // its length, and none comes after it is settled.
+      if (at[e] == along[u] && settle(u)) {
+        break;
+      }
+      continue;
+    }
+    batch.clear();
+    for (int e = head[cur]; e >= 0; e = next[e]) {
+      --pending;
+      int u = entry[e];
+      if (at[e] == along[u]) {
+        batch.push_back(u);
+      }
+    }
+    head[cur] = -1;
+    // By (length, node): few at once on small graphs (an insertion
+    // sort), more on large ones.
+    if (batch.size() > 16) {
+      std::sort(batch.begin(), batch.end(), [&](int a, int b) {
+        return along[a] < along[b] || (along[a] == along[b] && a < b);
+      });
+    }
+    for (size_t i = 1; i < batch.size(); ++i) {
+      int u = batch[i];
+      size_t j = i;
+      for (; j > 0 && (along[batch[j - 1]] > along[u] ||
+                       (along[batch[j - 1]] == along[u] && batch[j - 1] > u));
+           --j) {
+        batch[j] = batch[j - 1];
+      }
+      batch[j] = u;
+    }
+    for (int u : batch) {
+      if (settle(u)) {
+        stopped = true;
+        break;
+      }
+    }
+    if (stopped) {
+      break;
+    }
+  }
+  if (!exact || pending > 0) {
+    std::fill(s.bucketHead.begin(), s.bucketHead.end(), -1);
+    std::fill(s.bucketBits.begin(), s.bucketBits.end(), 0);
+  }
+  return exact;
+}
+
 class Graph {
  public:
   Graph(PathBoundScratch& s, const std::vector<RoutePoint>& pins)
@@ -188,146 +337,37 @@ class Graph {
     }
   }
 
-  // fromRootOverAll without a heap, where the pieces' lengths allow: a
-  // node's bucket is its length over a quarter of the shortest piece, so
-  // that a step from a node always lands two buckets or more beyond it
-  // (with room for rounding) and a bucket's nodes are final when it is
-  // reached; they are settled in the order of (length, node), as the heap
-  // pops them, and each takes the least of its neighbours' sums, as there.
-  // The buckets ahead (at most the longest piece's span) go round one
-  // ring, its filled ones marked in a bit per bucket. False, nothing
-  // promised of the lists, where the ring would be long for the graph or
-  // a length would leave the exact range of the bucket numbers.
+  // fromRootOverAll without a heap (searchByBuckets), where the pieces'
+  // lengths allow. False, nothing promised of the lists, where they do not.
   bool fromRootByBuckets() {
     size_t n = nodes();
-    double width = shortestPiece_ / 4;
-    if (!(width > 0) || !(longestPiece_ / width < 8.0 * n + 4096)) {
+    int root = s_.pinNode.empty() ? -1 : s_.pinNode[0];
+    if (!bucketsFit(shortestPiece_, longestPiece_, n)) {
       return false;
     }
-    size_t ring = 64;
-    while (ring < longestPiece_ / width + 8) {
-      ring *= 2;
-    }
-    int root = s_.pinNode.empty() ? -1 : s_.pinNode[0];
     s_.along.assign(n, kInf);
     s_.order.clear();
     if (root < 0) {
       return true;
     }
-    // One entry per step at most (a step relaxes once, from its settled
-    // end) and the root's: the lists sized once, read through pointers.
-    size_t most = s_.start[n] + 1;
-    // A search that ends with its buckets spent leaves every head -1 and
-    // every bit clear (one that stops early clears them): only grown.
-    if (s_.bucketHead.size() < ring) {
-      s_.bucketHead.assign(ring, -1);
-      s_.bucketBits.assign(ring / 64, 0);
-    }
-    s_.bucketNext.resize(std::max(s_.bucketNext.size(), most));
-    s_.bucketNode.resize(std::max(s_.bucketNode.size(), most));
-    s_.bucketLength.resize(std::max(s_.bucketLength.size(), most));
     s_.order.resize(n);
-    int* head = s_.bucketHead.data();
-    uint64_t* bits = s_.bucketBits.data();
-    int* next = s_.bucketNext.data();
-    int* entry = s_.bucketNode.data();
-    double* at = s_.bucketLength.data();
-    double* along = s_.along.data();
     int* order = s_.order.data();
+    size_t settled = 0;
     const int* start = s_.start.data();
     const PathArc* arcs = s_.arcs.data();
-    std::vector<int>& batch = s_.bucketBatch;
-    const double kExact = 4e15;  // bucket numbers held exactly in a double
-    bool exact = true;
-    int entries = 0;
-    size_t settled = 0;
-    auto push = [&](int v, double d) {
-      double q = d / width;
-      exact = exact && q < kExact;
-      // Through a signed number: q is below kExact, and the unsigned
-      // conversion costs branches.
-      size_t b =
-          exact ? static_cast<size_t>(static_cast<int64_t>(q)) & (ring - 1) : 0;
-      next[entries] = head[b];
-      entry[entries] = v;
-      at[entries] = d;
-      head[b] = entries++;
-      bits[b / 64] |= uint64_t{1} << (b % 64);
-    };
-    along[root] = 0;
-    push(root, 0);
-    size_t pending = 1;
-    size_t cur = 0;
-    while (pending > 0 && exact) {
-      // The next filled bucket from cur round the ring.
-      size_t w = cur / 64;
-      uint64_t word = bits[w] & (~uint64_t{0} << (cur % 64));
-      while (word == 0) {
-        w = (w + 1) & (ring / 64 - 1);
-        word = bits[w];
-      }
-      cur = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
-      bits[w] &= ~(uint64_t{1} << (cur % 64));
-      auto settle = [&](int u) {
-        order[settled++] = u;
-        double d = along[u];
-        for (int e = start[u], end = start[u + 1]; e < end; ++e) {
-          int v = arcs[e].to;
-          double nd = d + arcs[e].len;
-          if (nd < along[v]) {
-            along[v] = nd;
-            push(v, nd);
-            ++pending;
+    bool exact = searchByBuckets(
+        s_, root, shortestPiece_, longestPiece_, s_.start[n] + 1,
+        s_.along.data(),
+        [&](int u, auto&& relax) {
+          for (int e = start[u], end = start[u + 1]; e < end; ++e) {
+            relax(arcs[e].to, arcs[e].len);
           }
-        }
-      };
-      // Most buckets hold one entry: no order to find.
-      if (int e = head[cur]; next[e] < 0) {
-        head[cur] = -1;
-        --pending;
-        int u = entry[e];
-        // A node's lengths only fall, each pushed once: one entry holds
-        // its length, and none comes after it is settled.
-        if (at[e] == along[u]) {
-          settle(u);
-        }
-        continue;
-      }
-      batch.clear();
-      for (int e = head[cur]; e >= 0; e = next[e]) {
-        --pending;
-        int u = entry[e];
-        if (at[e] == along[u]) {
-          batch.push_back(u);
-        }
-      }
-      head[cur] = -1;
-      // By (length, node): few at once on small graphs (an insertion
-      // sort), more on large ones.
-      if (batch.size() > 16) {
-        std::sort(batch.begin(), batch.end(), [&](int a, int b) {
-          return along[a] < along[b] || (along[a] == along[b] && a < b);
+        },
+        [&](int u) {
+          order[settled++] = u;
+          return false;
         });
-      }
-      for (size_t i = 1; i < batch.size(); ++i) {
-        int u = batch[i];
-        size_t j = i;
-        for (; j > 0 && (along[batch[j - 1]] > along[u] ||
-                         (along[batch[j - 1]] == along[u] && batch[j - 1] > u));
-             --j) {
-          batch[j] = batch[j - 1];
-        }
-        batch[j] = u;
-      }
-      for (int u : batch) {
-        settle(u);
-      }
-    }
     s_.order.resize(settled);
-    if (!exact) {
-      std::fill(s_.bucketHead.begin(), s_.bucketHead.end(), -1);
-      std::fill(s_.bucketBits.begin(), s_.bucketBits.end(), 0);
-    }
     return exact;
   }
 
@@ -1614,9 +1654,13 @@ bool metGrid(const std::vector<RoutePoint>& pins,
   next.resize(start[n]);
   std::vector<int>& fill = s.metFill;
   fill.assign(start.begin(), start.end() - 1);
+  double shortestStep = kInf, longestStep = 0;
   steps([&](int a, int b) {
     next[fill[a]++] = b;
     next[fill[b]++] = a;
+    double len = span(plan.nodes[a], plan.nodes[b]);
+    shortestStep = std::min(shortestStep, len);
+    longestStep = std::max(longestStep, len);
   });
   auto nodeAt = [&](const RoutePoint& p) {
     int u = nodeOf(plan, p);
@@ -1627,42 +1671,63 @@ bool metGrid(const std::vector<RoutePoint>& pins,
     return false;
   }
   std::vector<double>& dist = s.metDist;
-  dist.assign(n, kInf);
   std::vector<char>& wanted = s.metWanted;
-  wanted.assign(n, 0);
   size_t left = 0;
-  for (const RoutePoint& p : pins) {
-    int u = nodeAt(p);
-    if (u >= 0 && !wanted[u]) {
-      wanted[u] = 1;
-      ++left;
+  auto setOut = [&] {
+    dist.assign(n, kInf);
+    wanted.assign(n, 0);
+    left = 0;
+    for (const RoutePoint& p : pins) {
+      int u = nodeAt(p);
+      if (u >= 0 && !wanted[u]) {
+        wanted[u] = 1;
+        ++left;
+      }
     }
-  }
-  // Ties go to the lower node, which is the lower place (x, then y); the
-  // queue pops (length, node) in that order as a binary heap would.
-  size_t met = 1;
-  s.metReached.clear();
-  auto& heap = s.heap;
-  heap.clear();
-  dist[root] = 0;
-  heap.push_back(queueKey(0, root));
-  while (!heap.empty() && left > 0) {
-    auto [d, u] = queuePop(heap);
-    if (d != dist[u]) {
-      continue;
-    }
+    s.metReached.clear();
+  };
+  // Until every pin is settled, ties to the lower node, which is the lower
+  // place (x, then y): (length, node) in the order a heap pops them.
+  auto reached = [&](int u) {
     if (wanted[u]) {
       wanted[u] = 0;
       --left;
       s.metReached.push_back(u);
     }
-    for (int e = start[u]; e < start[u + 1]; ++e) {
-      int w = next[e];
-      double nd = d + span(plan.nodes[u], plan.nodes[w]);
-      if (nd < dist[w]) {
-        met += dist[w] == kInf;
-        dist[w] = nd;
-        queuePush(heap, nd, w);
+    return left == 0;
+  };
+  setOut();
+  size_t met = 1;
+  if (bucketsFit(shortestStep, longestStep, n) &&
+      searchByBuckets(
+          s, root, shortestStep, longestStep, next.size() + 1, dist.data(),
+          [&](int u, auto&& relax) {
+            for (int e = start[u]; e < start[u + 1]; ++e) {
+              relax(next[e], span(plan.nodes[u], plan.nodes[next[e]]));
+            }
+          },
+          reached)) {
+    met = n - static_cast<size_t>(std::count(dist.begin(), dist.end(), kInf));
+  } else {
+    setOut();
+    auto& heap = s.heap;
+    heap.clear();
+    dist[root] = 0;
+    heap.push_back(queueKey(0, root));
+    while (!heap.empty() && left > 0) {
+      auto [d, u] = queuePop(heap);
+      if (d != dist[u]) {
+        continue;
+      }
+      reached(u);
+      for (int e = start[u]; e < start[u + 1]; ++e) {
+        int w = next[e];
+        double nd = d + span(plan.nodes[u], plan.nodes[w]);
+        if (nd < dist[w]) {
+          met += dist[w] == kInf;
+          dist[w] = nd;
+          queuePush(heap, nd, w);
+        }
       }
     }
   }
