@@ -124,11 +124,15 @@ bool bucketsFit(double shortest, double longest, size_t n) {
 // and each takes the least of its neighbours' sums, as there. steps(u,
 // relax) calls relax(v, length) for each step from u; settled(u) is told of
 // each node in that order, after its steps, and stops the search by
-// returning true. A node's lengths only fall, each pushed once: at most
-// `most` entries (one per step and the root's). The ring's filled buckets
-// are marked in a bit per bucket. False, along unfinished, where a length
-// would leave the exact range of the bucket numbers.
-template <class Steps, class Settled>
+// returning true. ordered(batch) says whether a bucket's nodes (all of one
+// length up to rounding, final, none reaching another of them) must come
+// in that order; where not, they come as the bucket holds them, for a
+// caller that reads only the lengths and stops in no such bucket. A node's
+// lengths only fall, each pushed once: at most `most` entries (one per step and
+// the root's). The ring's filled buckets are marked in a bit per bucket. False,
+// along unfinished, where a length would leave the exact range of the bucket
+// numbers.
+template <class Steps, class Settled, class Ordered>
 bool searchByBuckets(PathBoundScratch& s,
                      int root,
                      double shortest,
@@ -136,7 +140,8 @@ bool searchByBuckets(PathBoundScratch& s,
                      size_t most,
                      double* along,
                      Steps steps,
-                     Settled settled) {
+                     Settled settled,
+                     Ordered ordered) {
   double width = shortest / 4;
   size_t ring = 64;
   while (ring < longest / width + 8) {
@@ -224,20 +229,22 @@ bool searchByBuckets(PathBoundScratch& s,
     head[cur] = -1;
     // By (length, node): few at once on small graphs (an insertion
     // sort), more on large ones.
-    if (batch.size() > 16) {
-      std::sort(batch.begin(), batch.end(), [&](int a, int b) {
-        return along[a] < along[b] || (along[a] == along[b] && a < b);
-      });
-    }
-    for (size_t i = 1; i < batch.size(); ++i) {
-      int u = batch[i];
-      size_t j = i;
-      for (; j > 0 && (along[batch[j - 1]] > along[u] ||
-                       (along[batch[j - 1]] == along[u] && batch[j - 1] > u));
-           --j) {
-        batch[j] = batch[j - 1];
+    if (ordered(batch)) {
+      if (batch.size() > 16) {
+        std::sort(batch.begin(), batch.end(), [&](int a, int b) {
+          return along[a] < along[b] || (along[a] == along[b] && a < b);
+        });
       }
-      batch[j] = u;
+      for (size_t i = 1; i < batch.size(); ++i) {
+        int u = batch[i];
+        size_t j = i;
+        for (; j > 0 && (along[batch[j - 1]] > along[u] ||
+                         (along[batch[j - 1]] == along[u] && batch[j - 1] > u));
+             --j) {
+          batch[j] = batch[j - 1];
+        }
+        batch[j] = u;
+      }
     }
     for (int u : batch) {
       if (settle(u)) {
@@ -366,7 +373,8 @@ class Graph {
         [&](int u) {
           order[settled++] = u;
           return false;
-        });
+        },
+        [](const std::vector<int>&) { return true; });
     s_.order.resize(settled);
     return exact;
   }
@@ -1115,18 +1123,22 @@ bool nearRest(const Graph& g,
 // the rest of the tree whose way keeps every pin beyond it in bound, where
 // that way is shorter than the branch. Whether any moved. walked: whether
 // walkTree's lists are those of the tree as it is, on entry and on return
-// (a pass that ends on a move's walk spares the next pass its own).
-bool moveBranches(Graph& g, PathBoundScratch& s, bool fromAny, bool& walked) {
+// (a pass that ends on a move's walk spares the next pass its own); listed:
+// whether they are at least a walk's of an earlier tree, only the pieces
+// marked in changed since, so that a walk need clear only what that one met.
+bool moveBranches(
+    Graph& g, PathBoundScratch& s, bool fromAny, bool& walked, bool& listed) {
   // Where the tree is walked after each move, a search depends on the tree
   // alone: one that found nothing finds nothing again until the next move
   // (a pass that follows one without moves, say). Each tree gets a new
   // number, never used before, and the failures their tree's.
   bool again = g.nodes() <= kWalkAgain;
   if (!walked) {
-    walkTree(g, s);
+    walkTree(g, s, listed);
     ++s.treeNumber;
   }
   walked = true;
+  listed = true;
   if (s.failedAt.size() < g.nodes()) {
     s.failedAt.resize(g.nodes(), 0);
     s.failedAnyAt.resize(g.nodes(), 0);
@@ -1420,9 +1432,9 @@ void shallowLight(Graph& g,
   // pins) one pass that may hang each subtree from any of its points, and
   // so on.
   bool fromAny = false;
-  bool walked = false;
+  bool walked = false, listed = false;
   for (int r = 0; r < kPasses * effort; ++r) {
-    if (moveBranches(g, s, fromAny, walked)) {
+    if (moveBranches(g, s, fromAny, walked, listed)) {
       fromAny = false;
     } else if (fromAny || s.pinNode.size() < kManyPins) {
       break;
@@ -1706,8 +1718,20 @@ bool metGrid(const std::vector<RoutePoint>& pins,
               relax(next[e], span(plan.nodes[u], plan.nodes[next[e]]));
             }
           },
-          reached)) {
+          reached,
+          [&](const std::vector<int>& batch) {
+            // Only the bucket where the last pin is settled.
+            size_t pinsIn = 0;
+            for (int u : batch) {
+              pinsIn += wanted[u] != 0;
+            }
+            return pinsIn == left;
+          })) {
     met = n - static_cast<size_t>(std::count(dist.begin(), dist.end(), kInf));
+    // Settled by (length, node): the other buckets came as they were held.
+    std::sort(s.metReached.begin(), s.metReached.end(), [&](int a, int b) {
+      return dist[a] < dist[b] || (dist[a] == dist[b] && a < b);
+    });
   } else {
     setOut();
     auto& heap = s.heap;
